@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"postgresql://ann:s3cret@[::1", false, false, "", ""},
         AddressCase{"postgresql://host/db?password=s3cret&nonsense=1", false, false, "", ""},
         AddressCase{"ann:s3cret@db.example.org/hv", false, false, "", ""},
+        AddressCase{"postgresql://ann:s3c/s3cret@db.example.org/hv", false, false, "", ""},
         AddressCase{"dbname=postgresql://ann:s3cret@db.example.org/hv", false, false, "", ""},
         AddressCase{"mysql://host/db", false, false, "", ""}));
 
