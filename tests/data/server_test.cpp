@@ -139,7 +139,7 @@ class ServerAddresses : public ::testing::TestWithParam<AddressCase> {};
 // shown nowhere; what is kept reaches the same place.
 TEST_P(ServerAddresses, AreReadAndKeptWithoutAnyPassword)
 {
-    const QString address = QString::fromUtf8(GetParam().address);
+    const QString address = QString::fromUtf8(GetParam().address).replace(QStringLiteral("{NUL}"), QChar(0));
     const QString problem = data::ServerAddress::problem(address);
     const QString shown = data::ServerAddress::withoutPassword(address);
     EXPECT_EQ(problem.isEmpty(), GetParam().readable) << problem.toStdString();
@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"postgresql://host/db?password=s3cret&nonsense=1", false, false, "", ""},
         AddressCase{"ann:s3cret@db.example.org/hv", false, false, "", ""},
         AddressCase{"postgresql://ann:s3c/s3cret@db.example.org/hv", false, false, "", ""},
+        AddressCase{"postgresql://ann:s3cret{NUL}@db.example.org/hv", false, false, "", ""},
         AddressCase{"dbname=postgresql://ann:s3cret@db.example.org/hv", false, false, "", ""},
         AddressCase{"mysql://host/db", false, false, "", ""}));
 
