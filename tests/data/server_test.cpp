@@ -15,12 +15,21 @@
 #include "data/sql_dialect.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace hv::test {
 namespace {
@@ -120,22 +129,32 @@ struct AddressCase {
     const char* address;
     bool readable;
     bool password;
-    const char* shown;
+    const char* shown;  // as kept and shown
     const char* host;
 };
 
 class ServerAddresses : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(ServerAddresses, AreReadShownWithoutPasswordAndNameTheirHost)
+// However a password is written, it is found, left out of what is kept, and
+// shown nowhere; what is kept reaches the same place.
+TEST_P(ServerAddresses, AreReadAndKeptWithoutAnyPassword)
 {
-    const QString address = QString::fromUtf8(GetParam().address);
-    EXPECT_EQ(data::ServerAddress::problem(address).isEmpty(), GetParam().readable);
+    const QString address = QString::fromUtf8(GetParam().address).replace(QStringLiteral("{NUL}"), QChar(0));
+    const QString problem = data::ServerAddress::problem(address);
+    const QString shown = data::ServerAddress::withoutPassword(address);
+    EXPECT_EQ(problem.isEmpty(), GetParam().readable) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("s3cret"))) << problem.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("s3cret"))) << shown.toStdString();
     if (!GetParam().readable)
         return;
+    EXPECT_TRUE(data::ServerAddress::isServerAddress(address));
     EXPECT_EQ(data::ServerAddress::hasPassword(address), GetParam().password);
-    EXPECT_EQ(data::ServerAddress::withoutPassword(address), QString::fromUtf8(GetParam().shown));
-    EXPECT_FALSE(data::ServerAddress::withoutPassword(address).contains(QStringLiteral("s3cret")));
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(data::ServerAddress::problem(shown), QString());
+    EXPECT_FALSE(data::ServerAddress::hasPassword(shown));
+    EXPECT_EQ(data::ServerAddress::withoutPassword(shown), shown);
     EXPECT_EQ(data::ServerAddress::hostName(address), QString::fromUtf8(GetParam().host));
+    EXPECT_EQ(data::ServerAddress::hostName(shown), QString::fromUtf8(GetParam().host));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,12 +162,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AddressCase{"postgresql://hours.example.com/hourvane?sslmode=verify-full", true, false,
                     "postgresql://hours.example.com/hourvane?sslmode=verify-full", "hours.example.com"},
-        AddressCase{"postgres://ann:s3cret@db.example.org:5433/hv", true, true, "postgres://ann@db.example.org:5433/hv",
+        AddressCase{"postgres://ann:s3cret@db.example.org:5433/hv", true, true, "postgresql://ann@db.example.org:5433/hv",
                     "db.example.org"},
+        // libpq's user part runs to the first '@': '?', '#' and escapes belong to the password.
+        AddressCase{"postgresql://ann:ab?s3cret@/hv?host=/run/pg", true, true, "postgresql://ann@/hv?host=/run/pg",
+                    "this computer"},
+        AddressCase{"postgresql://ann:s3cret#x@db.example.org/hv", true, true, "postgresql://ann@db.example.org/hv",
+                    "db.example.org"},
+        AddressCase{"postgresql://ann:s3cret%40%3F@[::1]:5433/hv", true, true, "postgresql://ann@[::1]:5433/hv", "::1"},
         AddressCase{"postgresql:///hv?host=/run/pg&password=s3cret&sslmode=disable", true, true,
                     "postgresql:///hv?host=/run/pg&sslmode=disable", "this computer"},
-        AddressCase{"postgresql://[::1", false, false, "", ""},
-        AddressCase{"postgresql://host/db?nonsense=1", false, false, "", ""},
+        AddressCase{"postgresql://ann@db.example.org/hv?%70assword=s3cret&application_name=a%26b", true, true,
+                    "postgresql://ann@db.example.org/hv?application_name=a%26b", "db.example.org"},
+        AddressCase{"postgresql://db.example.org/hv?sslpassword=s3cret&sslmode=require", true, true,
+                    "postgresql://db.example.org/hv?sslmode=require", "db.example.org"},
+        // Keyword/value text, plain and quoted, is kept as a URI.
+        AddressCase{"host=db.example.org dbname=hv user=ann password=s3cret", true, true,
+                    "postgresql://ann@db.example.org/hv", "db.example.org"},
+        AddressCase{"host='/run/my pg' dbname = 'h v' password = 's3cret \\' x' port=5433", true, true,
+                    "postgresql:///h%20v?host=/run/my%20pg&port=5433", "this computer"},
+        AddressCase{"host=db.example.org application_name=a@b", true, false,
+                    "postgresql://db.example.org?application_name=a%40b", "db.example.org"},
+        AddressCase{"postgresql://a.example.org:5433,b.example.org/hv", true, false,
+                    "postgresql:///hv?host=a.example.org,b.example.org&port=5433,", "a.example.org"},
+        // Unreadable: said so, and the password masked even in libpq's own words.
+        AddressCase{"postgresql://ann:s3cret%zz@db.example.org/hv", false, false, "", ""},
+        AddressCase{"postgresql://ann:s3cret@[::1", false, false, "", ""},
+        AddressCase{"postgresql://host/db?password=s3cret&nonsense=1", false, false, "", ""},
+        AddressCase{"ann:s3cret@db.example.org/hv", false, false, "", ""},
+        AddressCase{"postgresql://ann:s3c/s3cret@db.example.org/hv", false, false, "", ""},
+        AddressCase{"postgresql://ann:s3cret{NUL}@db.example.org/hv", false, false, "", ""},
+        AddressCase{"dbname=postgresql://ann:s3cret@db.example.org/hv", false, false, "", ""},
         AddressCase{"mysql://host/db", false, false, "", ""}));
 
 // Connecting to each bad place is refused with a clear message, and nothing
@@ -281,16 +325,21 @@ TEST_F(ServerRefusals, PasswordIsAskedForOnceAndKeptOnlyInMemory)
 using ServerSession = StatementTest;
 INSTANTIATE_TEST_SUITE_P(Server, ServerSession, ::testing::Values(Backend::Server), backendName);
 
-TEST_P(ServerSession, DroppedConnectionIsReportedThenMadeAgain)
+// A server restarted since the last step: the step connects again and is
+// done once, a read or a write alike.
+TEST_P(ServerSession, ADroppedConnectionIsMadeAgainWithinTheStep)
 {
     addWorkCode(QStringLiteral("Before"), true);
-    const qint64 pid = value(QStringLiteral("select pg_backend_pid() as [P]"), QStringLiteral("P")).toLongLong();
-    ASSERT_EQ(m_server->run("SELECT pg_terminate_backend(" + QByteArray::number(pid) + ")"), QString());
-    const QString lost = failureOf(QStringLiteral("insert into [Work Codes] (Description,Billable) values ('x',TRUE)"));
-    EXPECT_TRUE(lost.contains(QStringLiteral("was lost"))) << lost.toStdString();
-    // The next step connects again and works.
-    addWorkCode(QStringLiteral("After"), false);
-    EXPECT_EQ(rows(QStringLiteral("select * from [Work Codes]")).size(), 2);
+    const auto endSession = [&] {
+        const qint64 pid = value(QStringLiteral("select pg_backend_pid() as [P]"), QStringLiteral("P")).toLongLong();
+        ASSERT_EQ(m_server->run("SELECT pg_terminate_backend(" + QByteArray::number(pid) + ")"), QString());
+        ASSERT_TRUE(waitUntilBackendEnds(pid));
+    };
+    endSession();
+    execute(QStringLiteral("insert into [Work Codes] (Description,Billable) values ('x',TRUE)"));
+    endSession();
+    EXPECT_EQ(rows(QStringLiteral("select Description from [Work Codes] order by ID")),
+              (QList<QVariantList>{{QStringLiteral("Before")}, {QStringLiteral("x")}}));
 }
 
 TEST_P(ServerSession, ATransactionLostWithItsConnectionIsNeverCarriedOnPiecemeal)
@@ -314,6 +363,165 @@ TEST_P(ServerSession, ATransactionLostWithItsConnectionIsNeverCarriedOnPiecemeal
     // Afterwards the connection is made again, and both rows are still there.
     EXPECT_EQ(rows(QStringLiteral("select * from Employees")).size(), 1);
     EXPECT_EQ(rows(QStringLiteral("select * from [Work Hours]")).size(), 1);
+}
+
+// Short waits on the server for one test, the settings before restored after.
+class ShortServerWaits {
+public:
+    ShortServerWaits() : m_before(data::PostgresSession::waits())
+    {
+        data::PostgresSession::setWaits({kConnectMs, kAnswerMs, kCancelMs});
+    }
+    ~ShortServerWaits() { data::PostgresSession::setWaits(m_before); }
+    ShortServerWaits(const ShortServerWaits&) = delete;
+    ShortServerWaits& operator=(const ShortServerWaits&) = delete;
+
+    static constexpr int kConnectMs = 400;
+    static constexpr int kAnswerMs = 300;
+    static constexpr int kCancelMs = 300;
+    // Every wait of one step together, and room for a busy machine.
+    static constexpr int kMostMs = kConnectMs + kAnswerMs + kCancelMs + 2000;
+
+private:
+    data::PostgresSession::Waits m_before;
+};
+
+// Where the server stops answering, and what the step that waits on it says.
+enum class Silence {
+    SlowWrite,        // a write waits on another person's lock: cancelled, the connection kept
+    StoppedWrite,     // the same, and the server process stops while it waits
+    StoppedInsert,    // a write sent to a stopped server process, which reads it when it goes on
+    StoppedRead,      // a read sent to a stopped server process
+    StoppedStep,      // a step of a transaction sent to a stopped server process
+    StoppedCommit,    // the commit of a transaction sent to a stopped server process
+};
+
+class ServerSilence : public DatabaseTest, public ::testing::WithParamInterface<Silence> {
+protected:
+    ServerSilence() : DatabaseTest(Backend::Server) {}
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ServerSilence,
+                         ::testing::Values(Silence::SlowWrite, Silence::StoppedWrite, Silence::StoppedInsert,
+                                           Silence::StoppedRead, Silence::StoppedStep, Silence::StoppedCommit));
+
+// No wait on a silent server is longer than the waits set; the step is
+// reported, nothing of it is written (a commit left unanswered is said to be
+// unknown, and is whole or absent), not even when the server goes on later,
+// and the next step works again.
+TEST_P(ServerSilence, IsGivenUpWithinTheWaitAndNothingHalfWritten)
+{
+    const Silence at = GetParam();
+    const qint64 code = addWorkCode(QStringLiteral("Original"), true);
+    const QString update = QStringLiteral("update [Work Codes] set Description='Changed' where ID=%1").arg(code);
+    const QString insert = QStringLiteral("insert into [Work Codes] (Description,Billable) values ('%1',FALSE)");
+    const ShortServerWaits waits;
+    const qint64 pid = value(QStringLiteral("select pg_backend_pid() as [P]"), QStringLiteral("P")).toLongLong();
+
+    // Another person holds the row for longer than the wait.
+    Connection other;
+    std::optional<data::Transaction> holding;
+    if (at == Silence::SlowWrite || at == Silence::StoppedWrite) {
+        other.Open(m_server->address());
+        holding.emplace(other);
+        other.Execute(QStringLiteral("update [Work Codes] set Billable=FALSE where ID=%1").arg(code));
+    }
+    std::optional<data::Transaction> together;
+    if (at == Silence::StoppedStep || at == Silence::StoppedCommit) {
+        together.emplace(db());
+        execute(insert.arg(QStringLiteral("first")));
+        if (at == Silence::StoppedCommit)
+            execute(insert.arg(QStringLiteral("second")));
+    }
+
+    std::optional<StoppedServerProcess> stopped;
+    if (at != Silence::SlowWrite && at != Silence::StoppedWrite)
+        stopped.emplace(pid);
+    // While the write waits for the lock, its server process stops.
+    std::thread stopper([&] {
+        if (at == Silence::StoppedWrite) {
+            QThread::msleep(ShortServerWaits::kAnswerMs / 3);
+            stopped.emplace(pid);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const RuntimeError failure = errorOf([&] {
+        switch (at) {
+        case Silence::SlowWrite:
+        case Silence::StoppedWrite: execute(update); break;
+        case Silence::StoppedRead: rows(QStringLiteral("select * from [Work Codes]")); break;
+        case Silence::StoppedInsert:
+        case Silence::StoppedStep: execute(insert.arg(QStringLiteral("second"))); break;
+        case Silence::StoppedCommit: together->commit(); break;
+        }
+    });
+    const qint64 waited = clock.elapsed();
+    stopper.join();
+    EXPECT_GE(waited, ShortServerWaits::kAnswerMs);
+    EXPECT_LT(waited, ShortServerWaits::kMostMs);
+    EXPECT_TRUE(failure.description().contains(QStringLiteral("has not answered for 1 second")))
+        << failure.what();
+    EXPECT_TRUE(failure.description().contains(at == Silence::StoppedCommit ? QStringLiteral("is not known")
+                                                                            : QStringLiteral("nothing of this step")))
+        << failure.what();
+    if (together && at == Silence::StoppedStep) {
+        EXPECT_THROW(together->commit(), RuntimeError);
+    }
+    together.reset();
+
+    // The server goes on, and finishes whatever it still had.
+    if (stopped)
+        stopped->resume();
+    if (holding) {
+        holding.reset();
+        other.Close();
+    }
+    if (at != Silence::SlowWrite) {
+        ASSERT_TRUE(waitUntilBackendEnds(pid));
+    } else {  // a server that answered the cancel keeps the connection
+        EXPECT_EQ(value(QStringLiteral("select pg_backend_pid() as [P]"), QStringLiteral("P")).toLongLong(), pid);
+    }
+    EXPECT_EQ(value(QStringLiteral("select Description from [Work Codes] where ID=%1").arg(code),
+                    QStringLiteral("Description")),
+              QVariant(QStringLiteral("Original")));
+    const qsizetype added =
+        rows(QStringLiteral("select ID from [Work Codes] where Description in ('first','second')")).size();
+    if (at == Silence::StoppedCommit) {
+        EXPECT_TRUE(added == 0 || added == 2) << added;
+    } else {
+        EXPECT_EQ(added, 0);
+    }
+    execute(insert.arg(QStringLiteral("after")));
+    EXPECT_EQ(rows(QStringLiteral("select ID from [Work Codes] where Description='after'")).size(), 1);
+}
+
+// A server that takes the connection and never answers (nothing here listens
+// past the socket's queue) is given up within the connect wait.
+TEST(ServerConnectWait, IsBoundedWhenTheServerNeverAnswers)
+{
+    QTemporaryDir folder;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeListener = qScopeGuard([&] { ::close(listener); });
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral(".s.PGSQL.5432")));
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof place.sun_path);
+    std::copy(path.begin(), path.end(), place.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&place), sizeof place), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    const ShortServerWaits waits;
+    Connection connection;
+    QElapsedTimer clock;
+    clock.start();
+    const RuntimeError failure = errorOf([&] {
+        connection.Open(QStringLiteral("postgresql://ann:s3cret@/hv?host=%1&connect_timeout=0").arg(folder.path()));
+    });
+    EXPECT_LT(clock.elapsed(), ShortServerWaits::kMostMs);
+    EXPECT_TRUE(failure.description().contains(QStringLiteral("has not answered within 1 second"))) << failure.what();
+    EXPECT_FALSE(failure.description().contains(QStringLiteral("s3cret")));
+    EXPECT_EQ(connection.state(), Connection::StateClosed);
 }
 
 TEST_P(ServerSession, ATextHoldingANulIsRefusedWholeNotCutShort)
